@@ -1,0 +1,463 @@
+#include <utf8proc.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "Base/Platform/Platform.h"
+#include "support/CF.h"
+#include "support/FakePlatform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace px::test;
+using namespace std::string_literals;
+
+using URL = Owned<CFURLRef>;
+
+class Resources : public LeakCheck {
+protected:
+    Resources()
+        : folder_(fs::temp_directory_path() / ("pxcf-" + std::to_string(px::os::Os().processId())))
+    {
+        fs::create_directories(folder_);
+    }
+    ~Resources() override { fs::remove_all(folder_); }
+
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    void Write(const std::string& name, const std::string& bytes) const
+    {
+        fs::create_directories(fs::path(Path(name)).parent_path());
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream file(Path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+    URL At(const std::string& name, bool isFolder = false) const
+    {
+        const std::string path = Path(name);
+        return URL(CFURLCreateFromFileSystemRepresentation(
+            nullptr, reinterpret_cast<const UInt8*>(path.data()), CFIndex(path.size()), isFolder));
+    }
+
+    fs::path folder_;
+};
+
+URL FromText(const std::string& text, CFURLRef base = nullptr)
+{
+    return URL(CFURLCreateWithString(nullptr, Text(text), base));
+}
+
+TEST_F(Resources, URLsComeApart)
+{
+    const URL base = FromText("http://base:1/p/q?x");
+    const struct {
+        const char* text;
+        CFURLRef base;
+        bool isDecomposable;
+        const char *location, *host;
+        SInt32 port;
+        const char *user, *password, *path, *rest, *query, *fragment;
+    } rows[] = {
+        {"http://u%40:p%3A@h.x:80/a%20b/c?q%3D1#f%20", nullptr, true, "u%40:p%3A@h.x:80", "h.x", 80,
+         "u@", "p:", "a%20b/c", "?q%3D1#f%20", "q=1", "f "},
+        {"http://[::1]:8080", nullptr, true, "[::1]:8080", "::1", 8080, "<null>", "<null>", "",
+         "<null>", "<null>", "<null>"},
+        {"http://user@h?#", nullptr, true, "user@h", "h", -1, "user", "<null>", "", "?#", "", ""},
+        {"http://h:/", nullptr, true, "h:", "h", -1, "<null>", "<null>", "", "<null>", "<null>",
+         "<null>"},
+        {"http://h:65536/", nullptr, true, "h:65536", "h", -1, "<null>", "<null>", "", "<null>",
+         "<null>", "<null>"},
+        {"file:///x", nullptr, true, "<null>", "<null>", -1, "<null>", "<null>", "x", "<null>",
+         "<null>", "<null>"},
+        {"a/b?r", base, true, "base:1", "base", 1, "<null>", "<null>", "a/b", "?r", "r", "<null>"},
+        {"mailto:a@b?s#f", nullptr, false, "<null>", "<null>", -1, "<null>", "<null>", "<null>",
+         "a@b?s#f", "s", "f"},
+        {"http://h%FF/", nullptr, true, "h%FF", "h%FF", -1, "<null>", "<null>", "", "<null>",
+         "<null>", "<null>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const URL url = FromText(row.text, row.base);
+        EXPECT_EQ(row.isDecomposable, CFURLCanBeDecomposed(url));
+        EXPECT_EQ(row.location, Taken(CFURLCopyNetLocation(url)));
+        EXPECT_EQ(row.host, Taken(CFURLCopyHostName(url)));
+        EXPECT_EQ(row.port, CFURLGetPortNumber(url));
+        EXPECT_EQ(row.user, Taken(CFURLCopyUserName(url)));
+        EXPECT_EQ(row.password, Taken(CFURLCopyPassword(url)));
+        Boolean isAbsolute = 7;
+        EXPECT_EQ(row.path, Taken(CFURLCopyStrictPath(url, &isAbsolute)));
+        EXPECT_EQ(row.isDecomposable && Taken(CFURLCopyPath(url)).rfind("/", 0) == 0, isAbsolute);
+        EXPECT_EQ(row.rest, Taken(CFURLCopyResourceSpecifier(url)));
+        EXPECT_EQ(row.query, Taken(CFURLCopyQueryString(url, CFSTR(""))));
+        EXPECT_EQ(row.fragment, Taken(CFURLCopyFragment(url, CFSTR(""))));
+    }
+    const URL escaped = FromText("x:/?a%3D%26#b%3D");
+    EXPECT_EQ("a%3D%26", Taken(CFURLCopyQueryString(escaped, nullptr)));
+    EXPECT_EQ("a=%26", Taken(CFURLCopyQueryString(escaped, CFSTR("&"))));
+    EXPECT_EQ("b%3D", Taken(CFURLCopyFragment(escaped, nullptr)));
+    EXPECT_EQ(-1, CFURLGetPortNumber(As<CFURLRef>(CFSTR("x"))));
+    EXPECT_FALSE(CFURLCanBeDecomposed(nullptr));
+}
+
+TEST_F(Resources, URLsAreBytesAndBack)
+{
+    const std::string text = "http://h/a%20b";
+    const URL url = FromText(text);
+    UInt8 bytes[32];
+    const auto length = CFIndex(text.size());
+    EXPECT_EQ(length, CFURLGetBytes(url, nullptr, 0));
+    EXPECT_EQ(-1, CFURLGetBytes(url, bytes, length - 1));
+    ASSERT_EQ(length, CFURLGetBytes(url, bytes, length));
+    EXPECT_TRUE(CFEqual(
+        url, URL(CFURLCreateWithBytes(nullptr, bytes, length, kCFStringEncodingUTF8, nullptr))));
+    EXPECT_EQ(
+        text,
+        BytesOf(Owned<CFDataRef>(CFURLCreateData(nullptr, url, kCFStringEncodingUTF8, true))));
+    const Owned<CFDataRef> wide(CFURLCreateData(nullptr, url, kCFStringEncodingUTF16, true));
+    EXPECT_TRUE(CFEqual(
+        url, URL(CFURLCreateWithBytes(nullptr, CFDataGetBytePtr(wide), CFDataGetLength(wide),
+                                      kCFStringEncodingUTF16, nullptr))));
+    EXPECT_FALSE(URL(CFURLCreateWithBytes(nullptr, bytes, 3, kCFStringEncodingUTF32, nullptr)));
+
+    const URL base = FromText("file:///base/x");
+    const URL child(
+        CFURLCreateWithFileSystemPathRelativeToBase(nullptr, CFSTR("a b"), 0, true, base));
+    EXPECT_EQ("a%20b/", Utf8Of(CFURLGetString(child)));
+    EXPECT_EQ("file:///base/a%20b/", Utf8Of(CFURLGetString(URL(CFURLCopyAbsoluteURL(child)))));
+    const URL rooted(CFURLCreateFromFileSystemRepresentationRelativeToBase(
+        nullptr, reinterpret_cast<const UInt8*>("/r"), 2, false, base));
+    EXPECT_EQ("file:///r", Utf8Of(CFURLGetString(rooted)));
+    EXPECT_EQ(nullptr, CFURLGetBaseURL(rooted));
+}
+
+TEST_F(Resources, FilesAreReadWrittenAndRemoved)
+{
+    SInt32 code = 7;
+    const URL file = At("f.txt"), folder = At("", true), inner = At("sub", true);
+    ASSERT_TRUE(CFURLWriteDataAndPropertiesToResource(file, DataOf("abc"), nullptr, &code));
+    EXPECT_EQ(0, code);
+    EXPECT_EQ("abc", Read("f.txt"));
+    fs::create_directory(Path("sub"));
+
+    CFDataRef data = nullptr;
+    CFDictionaryRef found = nullptr;
+    ASSERT_TRUE(
+        CFURLCreateDataAndPropertiesFromResource(nullptr, file, &data, &found, nullptr, &code));
+    EXPECT_EQ("abc", BytesOf(Owned<CFDataRef>(data)));
+    Owned<CFDictionaryRef> properties(found);
+    EXPECT_EQ(kCFBooleanTrue, CFDictionaryGetValue(properties, kCFURLFileExists));
+    EXPECT_TRUE(CFEqual(Number(int64_t{3}), CFDictionaryGetValue(properties, kCFURLFileLength)));
+    EXPECT_FALSE(CFDictionaryContainsKey(properties, kCFURLFileDirectoryContents));
+    const auto modified =
+        static_cast<CFDateRef>(CFDictionaryGetValue(properties, kCFURLFileLastModificationTime));
+    EXPECT_LT(CFAbsoluteTimeGetCurrent() - CFDateGetAbsoluteTime(modified), 3600);
+    EXPECT_EQ(CFSTR("kCFURLFileLength"), kCFURLFileLength);
+
+    ASSERT_TRUE(
+        CFURLCreateDataAndPropertiesFromResource(nullptr, folder, nullptr, &found, nullptr, &code));
+    properties.Reset(found);
+    const auto contents =
+        static_cast<CFArrayRef>(CFDictionaryGetValue(properties, kCFURLFileDirectoryContents));
+    ASSERT_EQ(2, CFArrayGetCount(contents));
+    EXPECT_TRUE(CFEqual(file, CFArrayGetValueAtIndex(contents, 0)));
+    EXPECT_TRUE(CFEqual(inner, CFArrayGetValueAtIndex(contents, 1)));
+
+    const void* keys[] = {kCFURLFilePOSIXMode};
+    const Owned<CFNumberRef> mode = Number(int64_t{0640});
+    const void* values[] = {mode.Get()};
+    const Owned<CFDictionaryRef> wanted(CFDictionaryCreate(nullptr, keys, values, 1,
+                                                           &kCFTypeDictionaryKeyCallBacks,
+                                                           &kCFTypeDictionaryValueCallBacks));
+    EXPECT_TRUE(CFURLWriteDataAndPropertiesToResource(file, nullptr, wanted, &code));
+    EXPECT_EQ(fs::perms(0640), fs::status(Path("f.txt")).permissions());
+
+    EXPECT_FALSE(CFURLDestroyResource(folder, &code));  // not empty
+    EXPECT_EQ(kCFURLUnknownError, code);
+    EXPECT_TRUE(CFURLDestroyResource(inner, &code));
+    EXPECT_TRUE(CFURLResourceIsReachable(file, nullptr));
+    EXPECT_TRUE(CFURLDestroyResource(file, nullptr));
+    EXPECT_FALSE(CFURLResourceIsReachable(file, nullptr));
+    fs::create_directory_symlink(Path(""), Path("link"));
+    EXPECT_TRUE(CFURLDestroyResource(At("link"), &code));
+    EXPECT_TRUE(fs::exists(folder_));
+}
+
+TEST_F(Resources, FailuresSayWhy)
+{
+    const URL file = At("f"), web = FromText("http://h/x"), folder = At("", true),
+              missing = At("none");
+    Write("f", "abc");
+    SInt32 code = 0;
+    CFDataRef data = nullptr;
+    CFDictionaryRef found = nullptr;
+    const auto read = [&](CFURLRef url, CFArrayRef wanted) {
+        code = 7;
+        const bool isWhole = CFURLCreateDataAndPropertiesFromResource(
+            nullptr, url, wanted ? nullptr : &data, &found, wanted, &code);
+        EXPECT_EQ(isWhole, code == 0);
+        const Owned<CFDataRef> dataOwner(data);
+        const Owned<CFDictionaryRef> owner(found);
+        data = nullptr;
+        return code;
+    };
+    const auto only = [](CFTypeRef key) {
+        return Owned<CFArrayRef>(CFArrayCreate(nullptr, &key, 1, &kCFTypeArrayCallBacks));
+    };
+    EXPECT_EQ(kCFURLResourceNotFoundError, read(missing, nullptr));
+    EXPECT_EQ(kCFURLUnknownSchemeError, read(web, nullptr));
+    EXPECT_EQ(kCFURLImproperArgumentsError, read(nullptr, nullptr));
+    EXPECT_EQ(kCFURLUnknownError, read(folder, nullptr));
+    EXPECT_EQ(0, read(missing, only(kCFURLFileExists)));
+    EXPECT_EQ(kCFURLResourceNotFoundError, read(missing, only(kCFURLFileLength)));
+    EXPECT_EQ(kCFURLPropertyKeyUnavailableError, read(folder, only(kCFURLFileLength)));
+    EXPECT_EQ(kCFURLUnknownPropertyKeyError, read(file, only(CFSTR("colour"))));
+    EXPECT_EQ(kCFURLUnknownPropertyKeyError, read(file, only(kCFNull)));
+    {
+        FakePlatform platform(Faulty::kOpen, EACCES);
+        EXPECT_EQ(kCFURLResourceAccessViolationError, read(file, nullptr));
+        EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(file, DataOf("x"), nullptr, &code));
+        EXPECT_EQ(kCFURLResourceAccessViolationError, code);
+    }
+    for (const Faulty faulty : {Faulty::kWrite, Faulty::kClose}) {
+        FakePlatform platform(faulty, ENOSPC);
+        EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(file, DataOf("x"), nullptr, &code));
+        EXPECT_EQ(kCFURLUnknownError, code);
+    }
+    {
+        FakePlatform platform(Faulty::kRemove, EPERM);
+        EXPECT_FALSE(CFURLDestroyResource(file, &code));
+        EXPECT_EQ(kCFURLResourceAccessViolationError, code);
+    }
+    EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(folder, DataOf("x"), nullptr, &code));
+    EXPECT_EQ(kCFURLImproperArgumentsError, code);
+    EXPECT_FALSE(CFURLDestroyResource(missing, &code));
+    EXPECT_EQ(kCFURLResourceNotFoundError, code);
+    for (const URL* url : {&missing, &web}) {
+        CFErrorRef error = nullptr;
+        EXPECT_FALSE(CFURLResourceIsReachable(*url, &error));
+        const Owned<CFErrorRef> owner(error);
+        EXPECT_TRUE(CFEqual(kCFErrorDomainPOSIX, CFErrorGetDomain(owner)));
+        EXPECT_EQ(url == &web ? EINVAL : ENOENT, CFErrorGetCode(owner));
+    }
+}
+
+CFBundleRef Bundle(const URL& url)
+{
+    return CFBundleCreate(nullptr, url);
+}
+
+std::string NamesOf(CFArrayRef owned)
+{
+    const Owned<CFArrayRef> array(owned);
+    std::string names;
+    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+        const auto value = CFArrayGetValueAtIndex(array, i);
+        const bool isURL = CFGetTypeID(value) == CFURLGetTypeID();
+        names += (isURL ? Taken(CFURLCopyFileSystemPath(static_cast<CFURLRef>(value), 0))
+                        : Utf8Of(static_cast<CFStringRef>(value))) +
+                 " ";
+    }
+    return names;
+}
+
+// Bundles live for ever, so these tests leave objects behind.
+class Bundles : public Resources {
+protected:
+    void SetUp() override {}
+    void TearDown() override {}
+};
+
+TEST_F(Bundles, AreFoldersWithInformationAndResources)
+{
+    Write("My.plugin/Resources/Info.plist",
+          "CFBundleIdentifier = org.my.plugin; CFBundleVersion = \"7.1.2b3\";");
+    Write("My.plugin/Resources/de.lproj/Localizable.strings",
+          "/* a text */ \"a\" = \"\\U00C4\";\n\"b\" = B;");
+    Write("My.plugin/Resources/de.lproj/x.txt", "de");
+    Write("My.plugin/Resources/x.txt", "plain");
+    Write("My.plugin/Resources/a.txt", "plain");
+    setenv("LANGUAGE", "de", true);
+    const URL url = At("My.plugin", true);
+    const CFBundleRef bundle = Bundle(url);
+    ASSERT_NE(nullptr, bundle);
+    EXPECT_EQ(bundle, Bundle(At("My.plugin")));
+    EXPECT_EQ(bundle, CFBundleGetBundleWithIdentifier(CFSTR("org.my.plugin")));
+    EXPECT_EQ(nullptr, CFBundleGetBundleWithIdentifier(CFSTR("org.other")));
+    EXPECT_EQ(0x07126003u, CFBundleGetVersionNumber(bundle));
+    EXPECT_EQ("Ä", Taken(CFBundleCopyLocalizedString(bundle, CFSTR("a"), nullptr, nullptr)));
+    EXPECT_EQ("B", Taken(CFCopyLocalizedStringFromTableInBundle(CFSTR("b"), nullptr, bundle, "")));
+    const std::string root = Path("My.plugin/Resources/");
+    EXPECT_EQ(root + "de.lproj/x.txt " + root + "a.txt ",
+              NamesOf(CFBundleCopyResourceURLsOfType(bundle, CFSTR("txt"), nullptr)));
+    EXPECT_EQ("", NamesOf(CFBundleCopyResourceURLsOfType(bundle, CFSTR("png"), nullptr)));
+    EXPECT_EQ("de ", NamesOf(CFBundleCopyBundleLocalizations(bundle)));
+    EXPECT_TRUE(CFEqual(url, URL(CFBundleCopyBundleURL(bundle))));
+    EXPECT_TRUE(CFEqual(At("My.plugin/PlugIns", true), URL(CFBundleCopyBuiltInPlugInsURL(bundle))));
+    EXPECT_TRUE(
+        CFEqual(At("My.plugin/SharedSupport", true), URL(CFBundleCopySharedSupportURL(bundle))));
+    EXPECT_EQ(nullptr, CFBundleCopyExecutableURL(bundle));
+    EXPECT_FALSE(CFBundleLoadExecutable(bundle));
+    EXPECT_EQ(nullptr, CFBundleGetFunctionPointerForName(bundle, CFSTR("f")));
+    EXPECT_EQ(nullptr, Bundle(At("none")));
+    EXPECT_EQ(nullptr, Bundle(At("My.plugin/Resources/x.txt")));
+    unsetenv("LANGUAGE");
+}
+
+TEST_F(Bundles, VersionsArePacked)
+{
+    const struct {
+        const char* text;
+        UInt32 number;
+    } rows[] = {{"\"1\"", 0x01008000},
+                {"\"42.9\"", 0x42908000},
+                {"\"1.2.3d255\"", 0x012320FF},
+                {"\"1.0a1\"", 0x01004001},
+                {"\"1.0f2\"", 0x01008002},
+                {"\"1.10\"", 0},
+                {"\"100\"", 0},
+                {"\"1.\"", 0},
+                {"\"1b\"", 0},
+                {"\"1.0b256\"", 0},
+                {"\"1.0x\"", 0},
+                {"\"\"", 0},
+                {"(1)", 0}};
+    int count = 0;
+    for (const auto& row : rows) {
+        const std::string name = "v" + std::to_string(count++);
+        Write(name + "/Info.plist", "CFBundleVersion = "s + row.text + ";");
+        EXPECT_EQ(row.number, CFBundleGetVersionNumber(Bundle(At(name)))) << row.text;
+    }
+    Write("number/Info.plist", "<dict><key>CFBundleVersion</key><integer>710</integer></dict>");
+    EXPECT_EQ(710u, CFBundleGetVersionNumber(Bundle(At("number"))));
+    EXPECT_EQ(0u, CFBundleGetVersionNumber(nullptr));
+}
+
+TEST_F(Bundles, CodeIsLoadedWhenAskedFor)
+{
+    char library[1024];
+    ASSERT_EQ(0, px::os::Os().modulePath(reinterpret_cast<const void*>(&utf8proc_version), library,
+                                         sizeof(library)));
+    fs::create_directory(Path("Code.bundle"));
+    fs::create_symlink(library, Path("Code.bundle/libCode.so"));
+    const CFBundleRef bundle = Bundle(At("Code.bundle"));
+    EXPECT_EQ(Path("Code.bundle/libCode.so"),
+              Taken(CFURLCopyFileSystemPath(URL(CFBundleCopyExecutableURL(bundle)), 0)));
+    EXPECT_FALSE(CFBundleIsExecutableLoaded(bundle));
+    const auto version = reinterpret_cast<const char* (*)()>(
+        CFBundleGetFunctionPointerForName(bundle, CFSTR("utf8proc_version")));
+    ASSERT_NE(nullptr, version);
+    EXPECT_STREQ(utf8proc_version(), version());
+    EXPECT_TRUE(CFBundleIsExecutableLoaded(bundle));
+    EXPECT_TRUE(CFBundleLoadExecutable(bundle));
+    EXPECT_NE(nullptr, CFBundleGetDataPointerForName(bundle, CFSTR("utf8proc_utf8class")));
+    EXPECT_EQ(nullptr, CFBundleGetFunctionPointerForName(bundle, CFSTR("no_such_function")));
+    CFBundleUnloadExecutable(bundle);
+    CFBundleUnloadExecutable(bundle);
+    EXPECT_FALSE(CFBundleIsExecutableLoaded(bundle));
+
+    Write("Bad.bundle/Bad", "no code");
+    EXPECT_FALSE(CFBundleLoadExecutable(Bundle(At("Bad.bundle"))));
+    EXPECT_TRUE(CFBundleLoadExecutable(CFBundleGetMainBundle()));
+    CFBundleUnloadExecutable(CFBundleGetMainBundle());
+    EXPECT_TRUE(CFBundleIsExecutableLoaded(CFBundleGetMainBundle()));
+    EXPECT_NE(nullptr, CFBundleGetFunctionPointerForName(CFBundleGetMainBundle(), CFSTR("malloc")));
+}
+
+TEST_F(Resources, AMemoryStreamLendsItsBytes)
+{
+    const UInt8 bytes[] = {1, 2, 3, 4, 5};
+    const Owned<CFReadStreamRef> stream(
+        CFReadStreamCreateWithBytesNoCopy(nullptr, bytes, 5, kCFAllocatorNull));
+    CFIndex count = 7;
+    EXPECT_EQ(nullptr, CFReadStreamGetBuffer(stream, 0, &count));
+    EXPECT_EQ(0, count);
+    CFReadStreamOpen(stream);
+    EXPECT_EQ(bytes, CFReadStreamGetBuffer(stream, 2, &count));
+    EXPECT_EQ(2, count);
+    EXPECT_EQ(nullptr, CFReadStreamGetBuffer(stream, -1, &count));
+    EXPECT_EQ(bytes + 2, CFReadStreamGetBuffer(stream, 0, &count));
+    EXPECT_EQ(3, count);
+    EXPECT_EQ(kCFStreamStatusOpen, CFReadStreamGetStatus(stream));
+    EXPECT_EQ(nullptr, CFReadStreamGetBuffer(stream, 0, &count));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(kCFStreamStatusAtEnd, CFReadStreamGetStatus(stream));
+    EXPECT_FALSE(
+        CFReadStreamSetProperty(stream, kCFStreamPropertyFileCurrentOffset, Number(int64_t{0})));
+}
+
+TEST_F(Resources, FileStreamsMoveAndAppend)
+{
+    Write("s", "abc");
+    const Owned<CFWriteStreamRef> sink(CFWriteStreamCreateWithFile(nullptr, At("s")));
+    EXPECT_FALSE(CFWriteStreamSetProperty(sink, kCFStreamPropertyAppendToFile, Number(int64_t{1})));
+    EXPECT_TRUE(CFWriteStreamSetProperty(sink, kCFStreamPropertyAppendToFile, kCFBooleanTrue));
+    EXPECT_EQ(kCFBooleanTrue, CFWriteStreamCopyProperty(sink, kCFStreamPropertyAppendToFile));
+    ASSERT_TRUE(CFWriteStreamOpen(sink));
+    EXPECT_FALSE(CFWriteStreamSetProperty(sink, kCFStreamPropertyAppendToFile, kCFBooleanFalse));
+    const Owned<CFTypeRef> offset(
+        CFWriteStreamCopyProperty(sink, kCFStreamPropertyFileCurrentOffset));
+    EXPECT_TRUE(CFEqual(offset, Number(int64_t{3})));
+    CFWriteStreamWrite(sink, reinterpret_cast<const UInt8*>("def"), 3);
+    CFWriteStreamClose(sink);
+    EXPECT_EQ("abcdef", Read("s"));
+
+    const Owned<CFReadStreamRef> source(CFReadStreamCreateWithFile(nullptr, At("s")));
+    EXPECT_FALSE(
+        CFReadStreamSetProperty(source, kCFStreamPropertyFileCurrentOffset, Number(int64_t{4})));
+    CFReadStreamOpen(source);
+    UInt8 bytes[8];
+    EXPECT_EQ(6, CFReadStreamRead(source, bytes, 8));
+    EXPECT_EQ(0, CFReadStreamRead(source, bytes, 8));
+    EXPECT_EQ(nullptr, CFReadStreamGetBuffer(source, 0, nullptr));
+    EXPECT_TRUE(
+        CFReadStreamSetProperty(source, kCFStreamPropertyFileCurrentOffset, Number(int64_t{4})));
+    EXPECT_EQ(2, CFReadStreamRead(source, bytes, 8));
+    EXPECT_EQ('e', bytes[0]);
+    EXPECT_FALSE(
+        CFReadStreamSetProperty(source, kCFStreamPropertyFileCurrentOffset, Number(int64_t{-1})));
+    EXPECT_FALSE(CFReadStreamSetProperty(source, kCFStreamPropertyFileCurrentOffset, CFSTR("4")));
+    EXPECT_FALSE(CFReadStreamSetProperty(source, kCFStreamPropertyDataWritten, CFSTR("4")));
+    CFReadStreamClose(source);
+    EXPECT_FALSE(
+        CFReadStreamSetProperty(source, kCFStreamPropertyFileCurrentOffset, Number(int64_t{0})));
+}
+
+TEST_F(Resources, ErrorsTellReasonAndSuggestion)
+{
+    const void* keys[] = {kCFErrorLocalizedFailureReasonKey,
+                          kCFErrorLocalizedRecoverySuggestionKey};
+    const void* values[] = {CFSTR("no room"), CFSTR("make some")};
+    const Owned<CFErrorRef> error(
+        CFErrorCreateWithUserInfoKeysAndValues(nullptr, CFSTR("D"), 3, keys, values, 2));
+    EXPECT_EQ("no room", Taken(CFErrorCopyFailureReason(error)));
+    EXPECT_EQ("make some", Taken(CFErrorCopyRecoverySuggestion(error)));
+    const Owned<CFErrorRef> plain(
+        CFErrorCreateWithUserInfoKeysAndValues(nullptr, CFSTR("D"), 3, nullptr, nullptr, 0));
+    EXPECT_EQ("<null>", Taken(CFErrorCopyFailureReason(plain)));
+    EXPECT_EQ("<null>", Taken(CFErrorCopyRecoverySuggestion(nullptr)));
+    EXPECT_FALSE(Owned<CFErrorRef>(
+        CFErrorCreateWithUserInfoKeysAndValues(nullptr, CFSTR("D"), 3, nullptr, values, 2)));
+    EXPECT_FALSE(Owned<CFErrorRef>(
+        CFErrorCreateWithUserInfoKeysAndValues(nullptr, CFSTR("D"), 3, keys, values, -1)));
+}
+
+TEST_F(Resources, ConstantUUIDsAreMadeOnce)
+{
+    const Owned<CFUUIDRef> own(
+        CFUUIDCreateWithBytes(nullptr, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    EXPECT_EQ("00010203-0405-0607-0809-0A0B0C0D0E0F", Taken(CFUUIDCreateString(nullptr, own)));
+    const auto constant = [] {
+        return CFUUIDGetConstantUUIDWithBytes(nullptr, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+                                              14, 15);
+    };
+    EXPECT_EQ(constant(), constant());
+    EXPECT_TRUE(CFEqual(own, constant()));
+    CFRelease(constant());
+    EXPECT_TRUE(CFEqual(own, constant()));
+}
+
+}  // namespace
