@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "Base/Platform/Platform.h"
 #include "support/CF.h"
 #include "support/FakePlatform.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -16,72 +16,39 @@ using namespace std::string_literals;
 
 using URL = Owned<CFURLRef>;
 
-class Resources : public LeakCheck {
+class Resources : public InTempFolder<LeakCheck> {
 protected:
-    Resources()
-        : folder_(fs::temp_directory_path() / ("pxcf-" + std::to_string(px::os::Os().processId())))
-    {
-        fs::create_directories(folder_);
-    }
-    ~Resources() override { fs::remove_all(folder_); }
-
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-    void Write(const std::string& name, const std::string& bytes) const
-    {
-        fs::create_directories(fs::path(Path(name)).parent_path());
-        std::ofstream(Path(name), std::ios::binary) << bytes;
-    }
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream file(Path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), {}};
-    }
     URL At(const std::string& name, bool isFolder = false) const
     {
-        const std::string path = Path(name);
-        return URL(CFURLCreateFromFileSystemRepresentation(
-            nullptr, reinterpret_cast<const UInt8*>(path.data()), CFIndex(path.size()), isFolder));
+        return FileURL(Path(name), isFolder);
     }
-
-    fs::path folder_;
 };
-
-URL FromText(const std::string& text, CFURLRef base = nullptr)
-{
-    return URL(CFURLCreateWithString(nullptr, Text(text), base));
-}
 
 TEST_F(Resources, URLsComeApart)
 {
-    const URL base = FromText("http://base:1/p/q?x");
+    const URL base = URLOf("http://base:1/p/q?x");
+    constexpr char kNone[] = "<null>";
     const struct {
-        const char* text;
-        CFURLRef base;
-        bool isDecomposable;
-        const char *location, *host;
+        const char *text, *location, *host;
         SInt32 port;
         const char *user, *password, *path, *rest, *query, *fragment;
+        bool isDecomposable = true;
+        CFURLRef base = nullptr;
     } rows[] = {
-        {"http://u%40:p%3A@h.x:80/a%20b/c?q%3D1#f%20", nullptr, true, "u%40:p%3A@h.x:80", "h.x", 80,
-         "u@", "p:", "a%20b/c", "?q%3D1#f%20", "q=1", "f "},
-        {"http://[::1]:8080", nullptr, true, "[::1]:8080", "::1", 8080, "<null>", "<null>", "",
-         "<null>", "<null>", "<null>"},
-        {"http://user@h?#", nullptr, true, "user@h", "h", -1, "user", "<null>", "", "?#", "", ""},
-        {"http://h:/", nullptr, true, "h:", "h", -1, "<null>", "<null>", "", "<null>", "<null>",
-         "<null>"},
-        {"http://h:65536/", nullptr, true, "h:65536", "h", -1, "<null>", "<null>", "", "<null>",
-         "<null>", "<null>"},
-        {"file:///x", nullptr, true, "<null>", "<null>", -1, "<null>", "<null>", "x", "<null>",
-         "<null>", "<null>"},
-        {"a/b?r", base, true, "base:1", "base", 1, "<null>", "<null>", "a/b", "?r", "r", "<null>"},
-        {"mailto:a@b?s#f", nullptr, false, "<null>", "<null>", -1, "<null>", "<null>", "<null>",
-         "a@b?s#f", "s", "f"},
-        {"http://h%FF/", nullptr, true, "h%FF", "h%FF", -1, "<null>", "<null>", "", "<null>",
-         "<null>", "<null>"},
+        {"http://u%40:p%3A@h.x:80/a%20b/c?q%3D1#f%20", "u%40:p%3A@h.x:80", "h.x", 80, "u@",
+         "p:", "a%20b/c", "?q%3D1#f%20", "q=1", "f "},
+        {"http://[::1]:8080", "[::1]:8080", "::1", 8080, kNone, kNone, "", kNone, kNone, kNone},
+        {"http://user@h?#", "user@h", "h", -1, "user", kNone, "", "?#", "", ""},
+        {"http://h:/", "h:", "h", -1, kNone, kNone, "", kNone, kNone, kNone},
+        {"http://h:65536/", "h:65536", "h", -1, kNone, kNone, "", kNone, kNone, kNone},
+        {"file:///x", kNone, kNone, -1, kNone, kNone, "x", kNone, kNone, kNone},
+        {"a/b?r", "base:1", "base", 1, kNone, kNone, "a/b", "?r", "r", kNone, true, base},
+        {"mailto:a@b?s#f", kNone, kNone, -1, kNone, kNone, kNone, "a@b?s#f", "s", "f", false},
+        {"http://h%FF/", "h%FF", "h%FF", -1, kNone, kNone, "", kNone, kNone, kNone},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
-        const URL url = FromText(row.text, row.base);
+        const URL url = URLOf(row.text, row.base);
         EXPECT_EQ(row.isDecomposable, CFURLCanBeDecomposed(url));
         EXPECT_EQ(row.location, Taken(CFURLCopyNetLocation(url)));
         EXPECT_EQ(row.host, Taken(CFURLCopyHostName(url)));
@@ -95,7 +62,7 @@ TEST_F(Resources, URLsComeApart)
         EXPECT_EQ(row.query, Taken(CFURLCopyQueryString(url, CFSTR(""))));
         EXPECT_EQ(row.fragment, Taken(CFURLCopyFragment(url, CFSTR(""))));
     }
-    const URL escaped = FromText("x:/?a%3D%26#b%3D");
+    const URL escaped = URLOf("x:/?a%3D%26#b%3D");
     EXPECT_EQ("a%3D%26", Taken(CFURLCopyQueryString(escaped, nullptr)));
     EXPECT_EQ("a=%26", Taken(CFURLCopyQueryString(escaped, CFSTR("&"))));
     EXPECT_EQ("b%3D", Taken(CFURLCopyFragment(escaped, nullptr)));
@@ -106,7 +73,7 @@ TEST_F(Resources, URLsComeApart)
 TEST_F(Resources, URLsAreBytesAndBack)
 {
     const std::string text = "http://h/a%20b";
-    const URL url = FromText(text);
+    const URL url = URLOf(text);
     UInt8 bytes[32];
     const auto length = CFIndex(text.size());
     EXPECT_EQ(length, CFURLGetBytes(url, nullptr, 0));
@@ -123,7 +90,7 @@ TEST_F(Resources, URLsAreBytesAndBack)
                                       kCFStringEncodingUTF16, nullptr))));
     EXPECT_FALSE(URL(CFURLCreateWithBytes(nullptr, bytes, 3, kCFStringEncodingUTF32, nullptr)));
 
-    const URL base = FromText("file:///base/x");
+    const URL base = URLOf("file:///base/x");
     const URL child(
         CFURLCreateWithFileSystemPathRelativeToBase(nullptr, CFSTR("a b"), 0, true, base));
     EXPECT_EQ("a%20b/", Utf8Of(CFURLGetString(child)));
@@ -140,7 +107,7 @@ TEST_F(Resources, FilesAreReadWrittenAndRemoved)
     const URL file = At("f.txt"), folder = At("", true), inner = At("sub", true);
     ASSERT_TRUE(CFURLWriteDataAndPropertiesToResource(file, DataOf("abc"), nullptr, &code));
     EXPECT_EQ(0, code);
-    EXPECT_EQ("abc", Read("f.txt"));
+    EXPECT_EQ("abc", Content(Path("f.txt")));
     fs::create_directory(Path("sub"));
 
     CFDataRef data = nullptr;
@@ -166,12 +133,7 @@ TEST_F(Resources, FilesAreReadWrittenAndRemoved)
     EXPECT_TRUE(CFEqual(file, CFArrayGetValueAtIndex(contents, 0)));
     EXPECT_TRUE(CFEqual(inner, CFArrayGetValueAtIndex(contents, 1)));
 
-    const void* keys[] = {kCFURLFilePOSIXMode};
-    const Owned<CFNumberRef> mode = Number(int64_t{0640});
-    const void* values[] = {mode.Get()};
-    const Owned<CFDictionaryRef> wanted(CFDictionaryCreate(nullptr, keys, values, 1,
-                                                           &kCFTypeDictionaryKeyCallBacks,
-                                                           &kCFTypeDictionaryValueCallBacks));
+    const auto wanted = DictionaryOf({{kCFURLFilePOSIXMode, Number(int64_t{0640})}});
     EXPECT_TRUE(CFURLWriteDataAndPropertiesToResource(file, nullptr, wanted, &code));
     EXPECT_EQ(fs::perms(0640), fs::status(Path("f.txt")).permissions());
 
@@ -183,59 +145,61 @@ TEST_F(Resources, FilesAreReadWrittenAndRemoved)
     EXPECT_FALSE(CFURLResourceIsReachable(file, nullptr));
     fs::create_directory_symlink(Path(""), Path("link"));
     EXPECT_TRUE(CFURLDestroyResource(At("link"), &code));
-    EXPECT_TRUE(fs::exists(folder_));
+    EXPECT_TRUE(fs::exists(root_));
 }
 
 TEST_F(Resources, FailuresSayWhy)
 {
-    const URL file = At("f"), web = FromText("http://h/x"), folder = At("", true),
+    const URL file = At("f"), web = URLOf("http://h/x"), folder = At("", true),
               missing = At("none");
     Write("f", "abc");
     SInt32 code = 0;
     CFDataRef data = nullptr;
     CFDictionaryRef found = nullptr;
-    const auto read = [&](CFURLRef url, CFArrayRef wanted) {
+    // Everything, or one property alone.
+    const auto read = [&](CFURLRef url, CFTypeRef key = nullptr) {
         code = 7;
+        const auto wanted = ArrayOf({key});
         const bool isWhole = CFURLCreateDataAndPropertiesFromResource(
-            nullptr, url, wanted ? nullptr : &data, &found, wanted, &code);
+            nullptr, url, key ? nullptr : &data, &found, key ? wanted.Get() : nullptr, &code);
         EXPECT_EQ(isWhole, code == 0);
         const Owned<CFDataRef> dataOwner(data);
         const Owned<CFDictionaryRef> owner(found);
         data = nullptr;
         return code;
     };
-    const auto only = [](CFTypeRef key) {
-        return Owned<CFArrayRef>(CFArrayCreate(nullptr, &key, 1, &kCFTypeArrayCallBacks));
+    const auto write = [&](CFURLRef url) {
+        EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(url, DataOf("x"), nullptr, &code));
+        return code;
     };
-    EXPECT_EQ(kCFURLResourceNotFoundError, read(missing, nullptr));
-    EXPECT_EQ(kCFURLUnknownSchemeError, read(web, nullptr));
-    EXPECT_EQ(kCFURLImproperArgumentsError, read(nullptr, nullptr));
-    EXPECT_EQ(kCFURLUnknownError, read(folder, nullptr));
-    EXPECT_EQ(0, read(missing, only(kCFURLFileExists)));
-    EXPECT_EQ(kCFURLResourceNotFoundError, read(missing, only(kCFURLFileLength)));
-    EXPECT_EQ(kCFURLPropertyKeyUnavailableError, read(folder, only(kCFURLFileLength)));
-    EXPECT_EQ(kCFURLUnknownPropertyKeyError, read(file, only(CFSTR("colour"))));
-    EXPECT_EQ(kCFURLUnknownPropertyKeyError, read(file, only(kCFNull)));
+    const auto destroy = [&](CFURLRef url) {
+        EXPECT_FALSE(CFURLDestroyResource(url, &code));
+        return code;
+    };
+    EXPECT_EQ(kCFURLResourceNotFoundError, read(missing));
+    EXPECT_EQ(kCFURLUnknownSchemeError, read(web));
+    EXPECT_EQ(kCFURLImproperArgumentsError, read(nullptr));
+    EXPECT_EQ(kCFURLUnknownError, read(folder));
+    EXPECT_EQ(0, read(missing, kCFURLFileExists));
+    EXPECT_EQ(kCFURLResourceNotFoundError, read(missing, kCFURLFileLength));
+    EXPECT_EQ(kCFURLPropertyKeyUnavailableError, read(folder, kCFURLFileLength));
+    EXPECT_EQ(kCFURLUnknownPropertyKeyError, read(file, CFSTR("colour")));
+    EXPECT_EQ(kCFURLUnknownPropertyKeyError, read(file, kCFNull));
+    EXPECT_EQ(kCFURLImproperArgumentsError, write(folder));
+    EXPECT_EQ(kCFURLResourceNotFoundError, destroy(missing));
     {
         FakePlatform platform(Faulty::kOpen, EACCES);
-        EXPECT_EQ(kCFURLResourceAccessViolationError, read(file, nullptr));
-        EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(file, DataOf("x"), nullptr, &code));
-        EXPECT_EQ(kCFURLResourceAccessViolationError, code);
+        EXPECT_EQ(kCFURLResourceAccessViolationError, read(file));
+        EXPECT_EQ(kCFURLResourceAccessViolationError, write(file));
     }
     for (const Faulty faulty : {Faulty::kWrite, Faulty::kClose}) {
         FakePlatform platform(faulty, ENOSPC);
-        EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(file, DataOf("x"), nullptr, &code));
-        EXPECT_EQ(kCFURLUnknownError, code);
+        EXPECT_EQ(kCFURLUnknownError, write(file));
     }
     {
         FakePlatform platform(Faulty::kRemove, EPERM);
-        EXPECT_FALSE(CFURLDestroyResource(file, &code));
-        EXPECT_EQ(kCFURLResourceAccessViolationError, code);
+        EXPECT_EQ(kCFURLResourceAccessViolationError, destroy(file));
     }
-    EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(folder, DataOf("x"), nullptr, &code));
-    EXPECT_EQ(kCFURLImproperArgumentsError, code);
-    EXPECT_FALSE(CFURLDestroyResource(missing, &code));
-    EXPECT_EQ(kCFURLResourceNotFoundError, code);
     for (const URL* url : {&missing, &web}) {
         CFErrorRef error = nullptr;
         EXPECT_FALSE(CFURLResourceIsReachable(*url, &error));
@@ -312,19 +276,21 @@ TEST_F(Bundles, VersionsArePacked)
     const struct {
         const char* text;
         UInt32 number;
-    } rows[] = {{"\"1\"", 0x01008000},
-                {"\"42.9\"", 0x42908000},
-                {"\"1.2.3d255\"", 0x012320FF},
-                {"\"1.0a1\"", 0x01004001},
-                {"\"1.0f2\"", 0x01008002},
-                {"\"1.10\"", 0},
-                {"\"100\"", 0},
-                {"\"1.\"", 0},
-                {"\"1b\"", 0},
-                {"\"1.0b256\"", 0},
-                {"\"1.0x\"", 0},
-                {"\"\"", 0},
-                {"(1)", 0}};
+    } rows[] = {
+        {"\"1\"", 0x01008000},
+        {"\"42.9\"", 0x42908000},
+        {"\"1.2.3d255\"", 0x012320FF},
+        {"\"1.0a1\"", 0x01004001},
+        {"\"1.0f2\"", 0x01008002},
+        {"\"1.10\"", 0},
+        {"\"100\"", 0},
+        {"\"1.\"", 0},
+        {"\"1b\"", 0},
+        {"\"1.0b256\"", 0},
+        {"\"1.0x\"", 0},
+        {"\"\"", 0},
+        {"(1)", 0},
+    };
     int count = 0;
     for (const auto& row : rows) {
         const std::string name = "v" + std::to_string(count++);
@@ -372,18 +338,18 @@ TEST_F(Resources, AMemoryStreamLendsItsBytes)
     const UInt8 bytes[] = {1, 2, 3, 4, 5};
     const Owned<CFReadStreamRef> stream(
         CFReadStreamCreateWithBytesNoCopy(nullptr, bytes, 5, kCFAllocatorNull));
-    CFIndex count = 7;
-    EXPECT_EQ(nullptr, CFReadStreamGetBuffer(stream, 0, &count));
-    EXPECT_EQ(0, count);
+    const auto expectLent = [&](const UInt8* first, CFIndex length, CFIndex asked) {
+        CFIndex count = 7;
+        EXPECT_EQ(first, CFReadStreamGetBuffer(stream, asked, &count));
+        EXPECT_EQ(length, count);
+    };
+    expectLent(nullptr, 0, 0);
     CFReadStreamOpen(stream);
-    EXPECT_EQ(bytes, CFReadStreamGetBuffer(stream, 2, &count));
-    EXPECT_EQ(2, count);
-    EXPECT_EQ(nullptr, CFReadStreamGetBuffer(stream, -1, &count));
-    EXPECT_EQ(bytes + 2, CFReadStreamGetBuffer(stream, 0, &count));
-    EXPECT_EQ(3, count);
+    expectLent(bytes, 2, 2);
+    expectLent(nullptr, 0, -1);
+    expectLent(bytes + 2, 3, 0);
     EXPECT_EQ(kCFStreamStatusOpen, CFReadStreamGetStatus(stream));
-    EXPECT_EQ(nullptr, CFReadStreamGetBuffer(stream, 0, &count));
-    EXPECT_EQ(0, count);
+    expectLent(nullptr, 0, 0);
     EXPECT_EQ(kCFStreamStatusAtEnd, CFReadStreamGetStatus(stream));
     EXPECT_FALSE(
         CFReadStreamSetProperty(stream, kCFStreamPropertyFileCurrentOffset, Number(int64_t{0})));
@@ -403,27 +369,26 @@ TEST_F(Resources, FileStreamsMoveAndAppend)
     EXPECT_TRUE(CFEqual(offset, Number(int64_t{3})));
     CFWriteStreamWrite(sink, reinterpret_cast<const UInt8*>("def"), 3);
     CFWriteStreamClose(sink);
-    EXPECT_EQ("abcdef", Read("s"));
+    EXPECT_EQ("abcdef", Content(Path("s")));
 
     const Owned<CFReadStreamRef> source(CFReadStreamCreateWithFile(nullptr, At("s")));
-    EXPECT_FALSE(
-        CFReadStreamSetProperty(source, kCFStreamPropertyFileCurrentOffset, Number(int64_t{4})));
+    const auto moves = [&](CFTypeRef to) {
+        return bool(CFReadStreamSetProperty(source, kCFStreamPropertyFileCurrentOffset, to));
+    };
+    EXPECT_FALSE(moves(Number(int64_t{4})));
     CFReadStreamOpen(source);
     UInt8 bytes[8];
     EXPECT_EQ(6, CFReadStreamRead(source, bytes, 8));
     EXPECT_EQ(0, CFReadStreamRead(source, bytes, 8));
     EXPECT_EQ(nullptr, CFReadStreamGetBuffer(source, 0, nullptr));
-    EXPECT_TRUE(
-        CFReadStreamSetProperty(source, kCFStreamPropertyFileCurrentOffset, Number(int64_t{4})));
+    EXPECT_TRUE(moves(Number(int64_t{4})));
     EXPECT_EQ(2, CFReadStreamRead(source, bytes, 8));
     EXPECT_EQ('e', bytes[0]);
-    EXPECT_FALSE(
-        CFReadStreamSetProperty(source, kCFStreamPropertyFileCurrentOffset, Number(int64_t{-1})));
-    EXPECT_FALSE(CFReadStreamSetProperty(source, kCFStreamPropertyFileCurrentOffset, CFSTR("4")));
+    EXPECT_FALSE(moves(Number(int64_t{-1})));
+    EXPECT_FALSE(moves(CFSTR("4")));
     EXPECT_FALSE(CFReadStreamSetProperty(source, kCFStreamPropertyDataWritten, CFSTR("4")));
     CFReadStreamClose(source);
-    EXPECT_FALSE(
-        CFReadStreamSetProperty(source, kCFStreamPropertyFileCurrentOffset, Number(int64_t{0})));
+    EXPECT_FALSE(moves(Number(int64_t{0})));
 }
 
 TEST_F(Resources, ErrorsTellReasonAndSuggestion)
@@ -431,18 +396,17 @@ TEST_F(Resources, ErrorsTellReasonAndSuggestion)
     const void* keys[] = {kCFErrorLocalizedFailureReasonKey,
                           kCFErrorLocalizedRecoverySuggestionKey};
     const void* values[] = {CFSTR("no room"), CFSTR("make some")};
-    const Owned<CFErrorRef> error(
-        CFErrorCreateWithUserInfoKeysAndValues(nullptr, CFSTR("D"), 3, keys, values, 2));
+    const auto make = [](auto keyed, auto valued, CFIndex count) {
+        return Owned<CFErrorRef>(
+            CFErrorCreateWithUserInfoKeysAndValues(nullptr, CFSTR("D"), 3, keyed, valued, count));
+    };
+    const auto error = make(keys, values, 2), plain = make(nullptr, nullptr, 0);
     EXPECT_EQ("no room", Taken(CFErrorCopyFailureReason(error)));
     EXPECT_EQ("make some", Taken(CFErrorCopyRecoverySuggestion(error)));
-    const Owned<CFErrorRef> plain(
-        CFErrorCreateWithUserInfoKeysAndValues(nullptr, CFSTR("D"), 3, nullptr, nullptr, 0));
     EXPECT_EQ("<null>", Taken(CFErrorCopyFailureReason(plain)));
     EXPECT_EQ("<null>", Taken(CFErrorCopyRecoverySuggestion(nullptr)));
-    EXPECT_FALSE(Owned<CFErrorRef>(
-        CFErrorCreateWithUserInfoKeysAndValues(nullptr, CFSTR("D"), 3, nullptr, values, 2)));
-    EXPECT_FALSE(Owned<CFErrorRef>(
-        CFErrorCreateWithUserInfoKeysAndValues(nullptr, CFSTR("D"), 3, keys, values, -1)));
+    EXPECT_FALSE(make(nullptr, values, 2));
+    EXPECT_FALSE(make(keys, values, -1));
 }
 
 TEST_F(Resources, ConstantUUIDsAreMadeOnce)
