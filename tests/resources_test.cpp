@@ -9,6 +9,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace px::test;
 using namespace std::string_literals;
+using testing::ElementsAre;
 
 using URL = Owned<CFURLRef>;
 
@@ -24,39 +25,32 @@ TEST_F(Resources, URLsComeApart)
 {
     const URL base = URLOf("http://base:1/p/q?x");
     constexpr char kNone[] = "<null>";
-    const struct {
-        const char *text, *location, *host;
-        SInt32 port;
-        const char *user, *password, *path, *rest, *query, *fragment;
-        bool isDecomposable = true;
-        CFURLRef base = nullptr;
-    } rows[] = {
-        {"http://u%40:p%3A@h.x:80/a%20b/c?q%3D1#f%20", "u%40:p%3A@h.x:80", "h.x", 80, "u@",
+    // The text; where, host, port, user and password; path, the rest, query and fragment.
+    const std::array<const char*, 10> rows[] = {
+        {"http://u%40:p%3A@h.x:80/a%20b/c?q%3D1#f%20", "u%40:p%3A@h.x:80", "h.x", "80", "u@",
          "p:", "a%20b/c", "?q%3D1#f%20", "q=1", "f "},
-        {"http://[::1]:8080", "[::1]:8080", "::1", 8080, kNone, kNone, "", kNone, kNone, kNone},
-        {"http://user@h?#", "user@h", "h", -1, "user", kNone, "", "?#", "", ""},
-        {"http://h:/", "h:", "h", -1, kNone, kNone, "", kNone, kNone, kNone},
-        {"http://h:65536/", "h:65536", "h", -1, kNone, kNone, "", kNone, kNone, kNone},
-        {"file:///x", kNone, kNone, -1, kNone, kNone, "x", kNone, kNone, kNone},
-        {"a/b?r", "base:1", "base", 1, kNone, kNone, "a/b", "?r", "r", kNone, true, base},
-        {"mailto:a@b?s#f", kNone, kNone, -1, kNone, kNone, kNone, "a@b?s#f", "s", "f", false},
-        {"http://h%FF/", "h%FF", "h%FF", -1, kNone, kNone, "", kNone, kNone, kNone},
+        {"http://[::1]:8080", "[::1]:8080", "::1", "8080", kNone, kNone, "", kNone, kNone, kNone},
+        {"http://user@h?#", "user@h", "h", "-1", "user", kNone, "", "?#", "", ""},
+        {"http://h:/", "h:", "h", "-1", kNone, kNone, "", kNone, kNone, kNone},
+        {"http://h:65536/", "h:65536", "h", "-1", kNone, kNone, "", kNone, kNone, kNone},
+        {"file:///x", kNone, kNone, "-1", kNone, kNone, "x", kNone, kNone, kNone},
+        {"a/b?r", "base:1", "base", "1", kNone, kNone, "a/b", "?r", "r", kNone},
+        {"mailto:a@b?s#f", kNone, kNone, "-1", kNone, kNone, kNone, "a@b?s#f", "s", "f"},
+        {"http://h%FF/", "h%FF", "h%FF", "-1", kNone, kNone, "", kNone, kNone, kNone},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.text);
-        const URL url = URLOf(row.text, row.base);
-        EXPECT_EQ(row.isDecomposable, CFURLCanBeDecomposed(url));
-        EXPECT_EQ(row.location, Taken(CFURLCopyNetLocation(url)));
-        EXPECT_EQ(row.host, Taken(CFURLCopyHostName(url)));
-        EXPECT_EQ(row.port, CFURLGetPortNumber(url));
-        EXPECT_EQ(row.user, Taken(CFURLCopyUserName(url)));
-        EXPECT_EQ(row.password, Taken(CFURLCopyPassword(url)));
+        const URL url = URLOf(row[0], base);
         Boolean isAbsolute = 7;
-        EXPECT_EQ(row.path, Taken(CFURLCopyStrictPath(url, &isAbsolute)));
-        EXPECT_EQ(row.isDecomposable && Taken(CFURLCopyPath(url)).rfind("/", 0) == 0, isAbsolute);
-        EXPECT_EQ(row.rest, Taken(CFURLCopyResourceSpecifier(url)));
-        EXPECT_EQ(row.query, Taken(CFURLCopyQueryString(url, CFSTR(""))));
-        EXPECT_EQ(row.fragment, Taken(CFURLCopyFragment(url, CFSTR(""))));
+        EXPECT_THAT(
+            row, ElementsAre(Utf8Of(CFURLGetString(url)), Taken(CFURLCopyNetLocation(url)),
+                             Taken(CFURLCopyHostName(url)), std::to_string(CFURLGetPortNumber(url)),
+                             Taken(CFURLCopyUserName(url)), Taken(CFURLCopyPassword(url)),
+                             Taken(CFURLCopyStrictPath(url, &isAbsolute)),
+                             Taken(CFURLCopyResourceSpecifier(url)),
+                             Taken(CFURLCopyQueryString(url, CFSTR(""))),
+                             Taken(CFURLCopyFragment(url, CFSTR("")))));
+        EXPECT_EQ(row[6] != kNone, CFURLCanBeDecomposed(url));
+        EXPECT_EQ(row[6] != kNone && Taken(CFURLCopyPath(url)).rfind("/", 0) == 0, isAbsolute);
     }
     const URL escaped = URLOf("x:/?a%3D%26#b%3D");
     EXPECT_EQ("a%3D%26", Taken(CFURLCopyQueryString(escaped, nullptr)));
@@ -208,18 +202,9 @@ CFBundleRef Bundle(const URL& url)
     return CFBundleCreate(nullptr, url);
 }
 
-std::string NamesOf(CFArrayRef owned)
+std::string PathOf(CFURLRef owned)
 {
-    const Owned<CFArrayRef> array(owned);
-    std::string names;
-    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
-        const auto value = CFArrayGetValueAtIndex(array, i);
-        const bool isURL = CFGetTypeID(value) == CFURLGetTypeID();
-        names += (isURL ? Taken(CFURLCopyFileSystemPath(static_cast<CFURLRef>(value), 0))
-                        : Utf8Of(static_cast<CFStringRef>(value))) +
-                 " ";
-    }
-    return names;
+    return Taken(CFURLCopyFileSystemPath(URL(owned), kCFURLPOSIXPathStyle));
 }
 
 // Bundles live for ever, so these tests leave objects behind.
@@ -228,6 +213,42 @@ protected:
     void SetUp() override {}
     void TearDown() override {}
 };
+
+// Made once in a process, from what the environment says then: so this case is the first of them.
+TEST_F(Bundles, TheMainOneFindsItsResourcesByLanguage)
+{
+    Write("de.lproj/Localizable.strings", "a = A;");
+    Write("en.lproj/Localizable.strings", "a = one; b = two;");
+    Write("Info.plist", "CFBundleIdentifier = org.example.test;");
+    Write("en.lproj/page.txt", "");
+    Write("plain.txt", "");
+    {
+        FakeTable table;
+        table.SetEnvironment(
+            {{"PXCF_RESOURCES", root_.string()}, {"LANGUAGE", "de"}, {"LANG", "de_AT.UTF-8"}});
+        CFBundleGetMainBundle();
+    }
+    const CFBundleRef bundle = CFBundleGetMainBundle();
+    EXPECT_EQ("org.example.test", Utf8Of(CFBundleGetIdentifier(bundle)));
+    EXPECT_EQ(root_.string(), PathOf(CFBundleCopyResourcesDirectoryURL(bundle)));
+    EXPECT_EQ(fs::read_symlink("/proc/self/exe"), PathOf(CFBundleCopyExecutableURL(bundle)));
+    const auto resource = [&](const char* name, CFStringRef type) {
+        return PathOf(CFBundleCopyResourceURL(bundle, Text(name), type, nullptr));
+    };
+    EXPECT_EQ(Path("en.lproj/page.txt"), resource("page", CFSTR("txt")));
+    EXPECT_EQ(Path("plain.txt"), resource("plain.txt", nullptr));
+    EXPECT_EQ("<null>", resource("nothing", CFSTR("txt")));
+    // Key, value, table, and what is found.
+    const std::array<const char*, 4> rows[] = {
+        {"a", nullptr, nullptr, "A"},    {"b", nullptr, nullptr, "two"},
+        {"c", nullptr, nullptr, "c"},    {"c", "v", nullptr, "v"},
+        {"c", "", nullptr, "c"},         {"a", nullptr, "Elsewhere", "a"},
+        {nullptr, nullptr, nullptr, ""}, {nullptr, "v", nullptr, "v"},
+    };
+    for (const auto& [key, value, table, want] : rows)
+        EXPECT_EQ(want, Taken(CFBundleCopyLocalizedString(bundle, Given(key), Given(value),
+                                                          Given(table))));
+}
 
 TEST_F(Bundles, AreFoldersWithInformationAndResources)
 {
@@ -249,10 +270,13 @@ TEST_F(Bundles, AreFoldersWithInformationAndResources)
     EXPECT_EQ("Ä", Taken(CFBundleCopyLocalizedString(bundle, CFSTR("a"), nullptr, nullptr)));
     EXPECT_EQ("B", Taken(CFCopyLocalizedStringFromTableInBundle(CFSTR("b"), nullptr, bundle, "")));
     const std::string root = Path("My.plugin/Resources/");
-    EXPECT_EQ(root + "de.lproj/x.txt " + root + "a.txt ",
-              NamesOf(CFBundleCopyResourceURLsOfType(bundle, CFSTR("txt"), nullptr)));
-    EXPECT_EQ("", NamesOf(CFBundleCopyResourceURLsOfType(bundle, CFSTR("png"), nullptr)));
-    EXPECT_EQ("de ", NamesOf(CFBundleCopyBundleLocalizations(bundle)));
+    const Owned<CFArrayRef> texts(CFBundleCopyResourceURLsOfType(bundle, CFSTR("txt"), nullptr)),
+        pictures(CFBundleCopyResourceURLsOfType(bundle, CFSTR("png"), nullptr)),
+        languages(CFBundleCopyBundleLocalizations(bundle));
+    EXPECT_TRUE(
+        CFEqual(ArrayOf({FileURL(root + "de.lproj/x.txt"), FileURL(root + "a.txt")}), texts));
+    EXPECT_TRUE(CFEqual(ArrayOf({}), pictures));
+    EXPECT_TRUE(CFEqual(ArrayOf({CFSTR("de")}), languages));
     EXPECT_TRUE(CFEqual(url, URL(CFBundleCopyBundleURL(bundle))));
     EXPECT_TRUE(CFEqual(At("My.plugin/PlugIns", true), URL(CFBundleCopyBuiltInPlugInsURL(bundle))));
     EXPECT_TRUE(
@@ -267,25 +291,17 @@ TEST_F(Bundles, AreFoldersWithInformationAndResources)
 
 TEST_F(Bundles, VersionsArePacked)
 {
-    const std::map<std::string, UInt32> rows = {{"1", 0x01008000},
-                                                {"42.9", 0x42908000},
-                                                {"1.2.3d255", 0x012320FF},
-                                                {"1.0a1", 0x01004001},
-                                                {"1.0f2", 0x01008002},
-                                                {"1.10", 0},
-                                                {"100", 0},
-                                                {"1.", 0},
-                                                {"1b", 0},
-                                                {"1.0b256", 0},
-                                                {"1.0x", 0},
-                                                {"", 0}};
+    const std::pair<std::string, UInt32> rows[] = {
+        // clang-format off
+        {"1", 0x01008000}, {"42.9", 0x42908000}, {"1.2.3d255", 0x012320FF}, {"1.0a1", 0x01004001},
+        {"1.0f2", 0x01008002}, {"1.10", 0}, {"100", 0}, {"\"1.\"", 0}, {"1b", 0}, {"1.0b256", 0},
+        {"1.0x", 0}, {"\"\"", 0}, {"(1)", 0},
+        // clang-format on
+    };
     for (const auto& [text, number] : rows) {
-        SCOPED_TRACE(text);
-        Write("v" + text + "/Info.plist", "CFBundleVersion = \"" + text + "\";");
-        EXPECT_EQ(number, CFBundleGetVersionNumber(Bundle(At("v" + text))));
+        Write("v" + text + "/Info.plist", "CFBundleVersion = " + text + ";");
+        EXPECT_EQ(number, CFBundleGetVersionNumber(Bundle(At("v" + text)))) << text;
     }
-    Write("list/Info.plist", "CFBundleVersion = (1);");
-    EXPECT_EQ(0u, CFBundleGetVersionNumber(Bundle(At("list"))));
     Write("number/Info.plist", "<dict><key>CFBundleVersion</key><integer>710</integer></dict>");
     EXPECT_EQ(710u, CFBundleGetVersionNumber(Bundle(At("number"))));
     EXPECT_EQ(0u, CFBundleGetVersionNumber(nullptr));
@@ -299,8 +315,7 @@ TEST_F(Bundles, CodeIsLoadedWhenAskedFor)
     fs::create_directory(Path("Code.bundle"));
     fs::create_symlink(library, Path("Code.bundle/libCode.so"));
     const CFBundleRef bundle = Bundle(At("Code.bundle"));
-    EXPECT_EQ(Path("Code.bundle/libCode.so"),
-              Taken(CFURLCopyFileSystemPath(URL(CFBundleCopyExecutableURL(bundle)), 0)));
+    EXPECT_EQ(Path("Code.bundle/libCode.so"), PathOf(CFBundleCopyExecutableURL(bundle)));
     EXPECT_FALSE(CFBundleIsExecutableLoaded(bundle));
     EXPECT_NE(nullptr, CFBundleGetInfoDictionary(bundle)) << "without a list";
     const auto version = reinterpret_cast<const char* (*)()>(
